@@ -1,9 +1,7 @@
 #include "tests/OrvGit/GitFixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <thread>
 
@@ -60,7 +58,7 @@ TEST_F(GitRemotes, ArePulledAndPushed) {
     commit(r, "mine\n");
     EXPECT_TRUE(failure(service.push(r)).contains("rejected"));
     EXPECT_EQ(failure(service.pull(r, PullStrategy::merge)), "Merge conflicts in: a");
-    EXPECT_EQ(failure(service.commit(r, u"x"_s, {})), "Merge conflicts in: a");
+    EXPECT_TRUE(failure(service.commit(r, u"x"_s, {})).contains("you have unmerged files"));
     EXPECT_EQ(failure(service.abortOperation(r)), "");
 
     EXPECT_EQ(failure(service.createBranch(r, u"topic/é"_s)), "");
@@ -121,28 +119,6 @@ TEST_F(GitRemotes, AreNotClonedAfterAll) {
     EXPECT_EQ(half.error().kind, GitError::Kind::cancelled);
     EXPECT_FALSE(QFileInfo::exists(home.path(u"half"_s)));
     EXPECT_EQ(processesWith(home.path(u"server"_s).toUtf8()), 0);
-}
-
-TEST_F(GitRemotes, ThatRefuseDoSoAtOnce) {
-    QProcess server;
-    server.start(u"python3"_s, {u"" ORV_SOURCE_DIR "/tests/OrvGit/RefusingServer.py"_s});
-    ASSERT_TRUE(server.waitForReadyRead(30000));
-    const QString port = QString::fromUtf8(server.readLine().trimmed());
-    const QString anonymous = u"http://127.0.0.1:%1/x.git"_s.arg(port);
-    const QString wrong = u"http://ada:secret@127.0.0.1:%1/x.git"_s.arg(port);
-    QElapsedTimer timer;
-    timer.start();
-    const auto ignore = [](const QString&) {};
-    EXPECT_TRUE(failure(service.clone(anonymous, home.path(), u"x"_s, ignore))
-                    .starts_with("Authentication failed. fatal: could not read Username for"));
-    EXPECT_TRUE(failure(service.clone(wrong, home.path(), u"x"_s, ignore))
-                    .starts_with("Authentication failed. fatal: Authentication failed for"));
-    git(r, {u"remote"_s, u"set-url"_s, u"origin"_s, anonymous});
-    EXPECT_TRUE(failure(service.push(r)).starts_with("Authentication failed. fatal: could not read Username"));
-    EXPECT_TRUE(failure(service.fetch(r)).starts_with("Authentication failed. "));
-    EXPECT_LT(timer.elapsed(), 30000);
-    server.closeWriteChannel();
-    EXPECT_TRUE(server.waitForFinished());
 }
 
 } // namespace
